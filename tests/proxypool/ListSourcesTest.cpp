@@ -116,13 +116,14 @@ TEST_F(ListSourcesTest, RemovingASourceForgetsItsList) {
 }
 
 TEST_F(ListSourcesTest, PasswordsOfAListAreNeverWritten) {
-    const auto file = writeList("list.txt", "socks5://alice:Secr3tPw@10.0.0.1:1080\n10.0.0.2:80:bob:0therPw\n");
+    const auto file =
+        writeList("list.txt", "socks5://alice:Secr3tPw@10.0.0.1:1080\n10.0.0.2:80:bob:0therPw\n");
     std::string error;
     ASSERT_TRUE(sources_.add(file, "http", error));
     std::vector<ListSource> after;
     ASSERT_TRUE(sources_.fetch("", RealListFetcher(), after, error));
-    EXPECT_EQ(supplyTexts(), (std::vector<std::string>{"socks5://alice@10.0.0.1:1080",
-                                                       "http://bob@10.0.0.2:80"}));
+    EXPECT_EQ(supplyTexts(),
+              (std::vector<std::string>{"socks5://alice@10.0.0.1:1080", "http://bob@10.0.0.2:80"}));
     for (const auto& entry : std::filesystem::recursive_directory_iterator(home_.veilportHome())) {
         if (!entry.is_regular_file()) continue;
         const auto text = io::ReadWholeFile(entry.path());
