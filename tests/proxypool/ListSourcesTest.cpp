@@ -115,6 +115,37 @@ TEST_F(ListSourcesTest, RemovingASourceForgetsItsList) {
     EXPECT_FALSE(sources_.remove(file, error));
 }
 
+// A download may take a minute; the window or veilportctl may add or remove a
+// source meanwhile. The fetch used to write back the sources as they were
+// when it began, so an added one vanished and a removed one came back.
+TEST_F(ListSourcesTest, SourcesChangedDuringAFetchStayAsTheUserLeftThem) {
+    const auto first = writeList("first.txt", "1.1.1.1:80\n");
+    const auto second = writeList("second.txt", "2.2.2.2:80\n");
+    const auto added = writeList("added.txt", "3.3.3.3:80\n");
+    std::string error;
+    ASSERT_TRUE(sources_.add(first, "http", error));
+    ASSERT_TRUE(sources_.add(second, "http", error));
+    const ListFetcher real = RealListFetcher();
+    const ListFetcher meddling = [&](const ListSource& source) {
+        std::string why;
+        if (source.location == first) {
+            EXPECT_TRUE(sources_.add(added, "socks5", why)) << why;
+            EXPECT_TRUE(sources_.remove(second, why)) << why;
+        }
+        return real(source);
+    };
+    std::vector<ListSource> after;
+    ASSERT_TRUE(sources_.fetch("", meddling, after, error)) << error;
+    const auto listed = sources_.list(error);
+    ASSERT_TRUE(listed);
+    std::vector<std::string> locations;
+    for (const auto& source : *listed) locations.push_back(source.location);
+    EXPECT_EQ(locations, (std::vector<std::string>{first, added}));
+    EXPECT_EQ(listed->front().count, 1);
+    EXPECT_EQ(after, *listed);
+    EXPECT_EQ(supplyTexts(), (std::vector<std::string>{"1.1.1.1:80"}));
+}
+
 TEST_F(ListSourcesTest, PasswordsOfAListAreNeverWritten) {
     const auto file =
         writeList("list.txt", "socks5://alice:Secr3tPw@10.0.0.1:1080\n10.0.0.2:80:bob:0therPw\n");

@@ -1,19 +1,22 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
 
-#include "PoolFakes.h"
+#include "platform/secret/KeptPasswords.h"
 #include "proxypool/MyProxiesFile.h"
 #include "proxypool/TestAndAdopt.h"
 #include "settings/DwordSetting.h"
 #include "settings/StringSetting.h"
+#include "support/FakeProxyTester.h"
+#include "support/PoolFakes.h"
 #include "support/TempHome.h"
 
 namespace veilport::proxypool {
 namespace {
 
-using namespace proxypool::testing;
+using namespace veilport::testing;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::Not;
@@ -151,6 +154,31 @@ TEST_F(AdoptTest, AFileThatCannotBeWrittenStopsTheFlowBeforeTheSwitch) {
     EXPECT_EQ(tested.rowCount(), 1);
     EXPECT_THAT(log, Contains("message Access to " + MyProxiesPath().string() + " was denied."));
     EXPECT_THAT(log, Not(Contains(::testing::StartsWith("updateUpstream"))));
+}
+
+}  // namespace
+}  // namespace veilport::proxypool
+
+namespace veilport::proxypool {
+namespace {
+
+// However the password comes (in the text, or typed apart as the add panel
+// does), it reaches the password store and no stored text.
+TEST_F(AdoptTest, APasswordGoesToTheStoreAndNeverIntoProxyNameOrTheFile) {
+    secret::KeptPasswords store(nullptr);
+    context.passwords = &store;
+    dialog.live = {{"127.0.0.9:1080", 5}, {"127.0.0.8:1080", 5}};
+    EXPECT_EQ(TestAndAdopt("socks5://alice@127.0.0.9:1080", "", AdoptEntryPoint::AddPanel, context,
+                           "typed apart"),
+              AdoptOutcome::Adopted);
+    EXPECT_EQ(TestAndAdopt("socks5://bob:in%20text@127.0.0.8:1080", "", AdoptEntryPoint::AddPanel,
+                           context),
+              AdoptOutcome::Adopted);
+    EXPECT_EQ(store.lookup({"socks5", "alice", "127.0.0.9", 1080}), "typed apart");
+    EXPECT_EQ(store.lookup({"socks5", "bob", "127.0.0.8", 1080}), "in text");
+    EXPECT_EQ(StringSetting(settings::kProxyName).get(), "socks5://bob@127.0.0.8:1080");
+    EXPECT_EQ(FileText(), "socks5://alice@127.0.0.9:1080\nsocks5://bob@127.0.0.8:1080\n");
+    EXPECT_EQ(tested.row(0).address, "socks5://alice@127.0.0.9:1080");
 }
 
 }  // namespace
